@@ -9,13 +9,13 @@
 #include <map>
 
 namespace {
-const char kUsage[] = "usage:\n"
-                      "  quizar-journal serve [--tests DIR] [--listen ADDR] [--port N] [--web-port N]\n"
-                      "                       [--web-listen ADDR] [--database URL]\n"
-                      "  quizar-journal results [--database URL] [--csv]\n"
-                      "  quizar-journal import [--database URL] FILE.qzpr...\n"
-                      "URL is sqlite:PATH (the default is a file in the per-user data folder)\n"
-                      "or postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME\n";
+const char Usage[] = "usage:\n"
+                     "  quizar-journal serve [--tests DIR] [--listen ADDR] [--port N] [--web-port N]\n"
+                     "                       [--web-listen ADDR] [--database URL]\n"
+                     "  quizar-journal results [--database URL] [--csv]\n"
+                     "  quizar-journal import [--database URL] FILE.qzpr...\n"
+                     "URL is sqlite:PATH (the default is a file in the per-user data folder)\n"
+                     "or postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME\n";
 } // namespace
 
 int main(int argc, char** argv) {
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     };
     const auto it = args.isEmpty() ? commands.end() : commands.find(args.first());
     if (it == commands.end()) {
-        std::fputs(kUsage, stderr);
+        std::fputs(Usage, stderr);
         return 2;
     }
     return it->second(args.mid(1));
